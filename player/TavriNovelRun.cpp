@@ -65,9 +65,20 @@ const char* const kUsage =
     "  %s Novel.exe               a novel packaged for Windows\n"
     "  %s --help | --version\n"
     "\n"
-    "Keys: a click, Space or Enter reads on; a right click at a click wait or the choices opens\n"
-    "the menu; Escape closes the book; Alt+Enter or F11 switches window and full screen.\n"
-    "With /DEBUG: F5 counters, F6 item jump, F7 stops music and sprites, F8 skips a transition.\n";
+    "Keys and mouse:\n"
+    "  click, Space, Enter      read on (Space and Enter choose nothing at the choices)\n"
+    "  right click              the menu (bookmarks, display, fast-forward, version, close)\n"
+    "  Escape                   close the book (asks first)\n"
+    "  Alt+Enter, F11           window / full screen\n"
+    "  Ctrl (held)              fast-forward while held, where the novel allows it\n"
+    "  Up, Down                 at the choices: move the highlight; Enter or Space picks it\n"
+    "  1-9 (A-Z)                at numbered (lettered) choices: pick that choice\n"
+    "  wheel down               at a click wait: read on\n"
+    "  wheel up, Page Up, Up    at a click wait: the text history (wheel, arrows, Page Up/Down\n"
+    "                           scroll it; a click, Escape or the wheel past the end close it)\n"
+    "  F12                      save the picture as a PNG in the pictures folder\n"
+    "  Ctrl+Plus, Ctrl+Minus    the window's size, in whole steps\n"
+    "  with /DEBUG: F5 counters, F6 item jump, F7 stops music and sprites, F8 skips a transition\n";
 
 // --help and --version answer before anything else, in package mode too.
 bool AnswerInformation(int argc, char** argv, int& status) {
@@ -87,8 +98,9 @@ bool AnswerInformation(int argc, char** argv, int& status) {
             std::printf("%s\n", library.c_str());
         }
         const std::string engine = InstalledSoundEngine(platform::ExecutablePath());
-        std::printf("sound engine: %s%s\n", engine.c_str(),
-                    platform::FileExists(engine) ? "" : " (not found)");
+        std::printf(
+            "sound engine: %s (%s)\n", engine.c_str(),
+            platform::FileExists(engine) ? DescribeSoundEngine(engine).c_str() : "not found");
         status = 0;
         return true;
     }

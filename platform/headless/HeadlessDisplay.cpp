@@ -26,6 +26,7 @@ struct HeadlessDisplay::Impl {
     std::deque<TScripted> scripted;  // ordered by due time, then by scheduling order
     bool fullScreen = false;
     bool shown = false;
+    int windowScale = 0;  // 0 until chosen: the largest that fits
     CursorKind cursor = CursorKind::Default;
 
     std::mutex postedMutex;
@@ -58,6 +59,23 @@ bool HeadlessDisplay::EnterFullScreen(const TDisplayMode& mode) {
 bool HeadlessDisplay::EnterWindowMode() {
     impl_->fullScreen = false;
     impl_->shown = true;
+    return true;
+}
+
+int HeadlessDisplay::WindowScale() const {
+    return impl_->windowScale > 0 ? impl_->windowScale : std::max(1, largestWindowScale);
+}
+
+int HeadlessDisplay::LargestWindowScale() {
+    return std::max(1, largestWindowScale);
+}
+
+bool HeadlessDisplay::SetWindowScale(int factor) {
+    const int chosen = std::clamp(factor, 1, LargestWindowScale());
+    if (chosen == WindowScale()) {
+        return false;
+    }
+    impl_->windowScale = chosen;
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "platform/FileSystem.h"
 
@@ -51,6 +53,89 @@ std::string UserDataFolder() {
         return withSlash(home).append(".local/share/");
     }
     return {};
+}
+
+namespace {
+
+// The value of XDG_PICTURES_DIR in a user-dirs.dirs text: "$HOME/…" or an absolute path, in
+// double quotes, with backslash escapes; anything else is not a setting.
+std::string PicturesSetting(const std::string& text, const std::string& home) {
+    std::string found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+            line.remove_prefix(1);
+        }
+        constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
+        if (line.substr(0, kKey.size()) != kKey) {
+            continue;
+        }
+        line.remove_prefix(kKey.size());
+        if (line.size() < 2 || line.front() != '"') {
+            continue;
+        }
+        const size_t close = line.find_last_of('"');
+        if (close == 0) {
+            continue;
+        }
+        std::string value;
+        for (size_t i = 1; i < close; ++i) {
+            if (line[i] == '\\' && i + 1 < close) {
+                ++i;
+            }
+            value.push_back(line[i]);
+        }
+        constexpr std::string_view kHome = "$HOME";
+        if (value.compare(0, kHome.size(), kHome) == 0 &&
+            (value.size() == kHome.size() || value[kHome.size()] == '/')) {
+            value = home + value.substr(kHome.size());
+        }
+        // The last setting wins, as the shell that reads the file would have it.
+        if (!value.empty() && value[0] == '/') {
+            found = value;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string UserPicturesFolder() {
+    const char* homeVariable = std::getenv("HOME");
+    std::string home =
+        homeVariable != nullptr && homeVariable[0] == '/' ? homeVariable : std::string();
+    while (home.size() > 1 && home.back() == '/') {
+        home.pop_back();
+    }
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string dirsFile;
+    if (config != nullptr && config[0] == '/') {
+        dirsFile = std::string(config) + "/user-dirs.dirs";
+    } else if (!home.empty()) {
+        dirsFile = home + "/.config/user-dirs.dirs";
+    }
+    std::string folder;
+    if (!dirsFile.empty()) {
+        if (const auto bytes = ReadWholeFile(dirsFile)) {
+            folder = PicturesSetting(std::string(bytes->begin(), bytes->end()), home);
+        }
+    }
+    if (folder.empty()) {
+        if (home.empty()) {
+            return {};
+        }
+        folder = home + "/Pictures";
+    }
+    if (folder.back() != '/') {
+        folder.push_back('/');
+    }
+    return folder;
 }
 
 std::string CurrentDirectory() {

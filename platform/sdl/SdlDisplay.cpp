@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "SdlInput.h"
 #include "WindowManager.h"
 #include "platform/Display.h"
 #include "platform/TextEncoding.h"
@@ -27,107 +28,6 @@ constexpr int kFrameMarginY = 48;
 
 [[noreturn]] void Fail(const char* what) {
     throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
-}
-
-uint8_t ModifierBits(Uint16 mod) {
-    uint8_t bits = 0;
-    if ((mod & KMOD_SHIFT) != 0) {
-        bits |= SsShift;
-    }
-    if ((mod & KMOD_ALT) != 0) {
-        bits |= SsAlt;
-    }
-    if ((mod & KMOD_CTRL) != 0) {
-        bits |= SsCtrl;
-    }
-    return bits;
-}
-
-uint8_t ButtonBits(Uint32 mask) {
-    uint8_t bits = 0;
-    if ((mask & SDL_BUTTON_LMASK) != 0) {
-        bits |= SsLeft;
-    }
-    if ((mask & SDL_BUTTON_RMASK) != 0) {
-        bits |= SsRight;
-    }
-    if ((mask & SDL_BUTTON_MMASK) != 0) {
-        bits |= SsMiddle;
-    }
-    return bits;
-}
-
-// Letters follow the layout (as the original platform's key codes do), but a layout without
-// Latin letters falls back to the physical key so that shortcuts still work. Digits are the
-// physical top row for the same reason: on some layouts they need Shift to type.
-int VirtualKeyOf(const SDL_Keysym& keysym) {
-    SDL_Keycode sym = keysym.sym;
-    SDL_Scancode code = keysym.scancode;
-    if (sym >= SDLK_a && sym <= SDLK_z) {
-        return 'A' + static_cast<int>(sym - SDLK_a);
-    }
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
-        return 'A' + static_cast<int>(code - SDL_SCANCODE_A);
-    }
-    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) {
-        return '1' + static_cast<int>(code - SDL_SCANCODE_1);
-    }
-    if (code == SDL_SCANCODE_0) {
-        return '0';
-    }
-    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) {
-        return VkF1 + static_cast<int>(code - SDL_SCANCODE_F1);
-    }
-    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) {
-        return 0x61 + static_cast<int>(code - SDL_SCANCODE_KP_1);  // numeric pad 1..9
-    }
-    switch (code) {
-        case SDL_SCANCODE_KP_0:
-            return 0x60;
-        case SDL_SCANCODE_LEFT:
-            return VkLeft;
-        case SDL_SCANCODE_RIGHT:
-            return VkRight;
-        case SDL_SCANCODE_UP:
-            return VkUp;
-        case SDL_SCANCODE_DOWN:
-            return VkDown;
-        case SDL_SCANCODE_HOME:
-            return VkHome;
-        case SDL_SCANCODE_END:
-            return VkEnd;
-        case SDL_SCANCODE_PAGEUP:
-            return VkPrior;
-        case SDL_SCANCODE_PAGEDOWN:
-            return VkNext;
-        case SDL_SCANCODE_INSERT:
-            return VkInsert;
-        case SDL_SCANCODE_DELETE:
-            return VkDelete;
-        case SDL_SCANCODE_BACKSPACE:
-            return VkBack;
-        case SDL_SCANCODE_TAB:
-            return VkTab;
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_RETURN2:
-        case SDL_SCANCODE_KP_ENTER:
-            return VkReturn;
-        case SDL_SCANCODE_ESCAPE:
-            return VkEscape;
-        case SDL_SCANCODE_SPACE:
-            return VkSpace;
-        case SDL_SCANCODE_LSHIFT:
-        case SDL_SCANCODE_RSHIFT:
-            return VkShift;
-        case SDL_SCANCODE_LCTRL:
-        case SDL_SCANCODE_RCTRL:
-            return VkControl;
-        case SDL_SCANCODE_LALT:
-        case SDL_SCANCODE_RALT:
-            return VkMenu;
-        default:
-            return 0;
-    }
 }
 
 // X11 stores the window title twice, once in the locale's encoding (window managers read the
@@ -217,9 +117,8 @@ class SdlDisplay final : public IDisplay {
         } else if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             return false;
         }
-        // The desktop rarely divides into whole multiples of the picture; smoothing hides the
-        // uneven pixel widths.
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+        fullScreen_ = true;
+        ChooseScaleMode();
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
         fullScreen_ = true;
@@ -234,16 +133,51 @@ class SdlDisplay final : public IDisplay {
         }
         fullScreen_ = false;
         int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-        int factor = WindowFactor(display);
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        ChooseScaleMode();
         SDL_SetWindowResizable(window_, SDL_FALSE);
         SDL_SetWindowBordered(window_, SDL_TRUE);
-        SDL_SetWindowSize(window_, kCanvasWidth * factor, kCanvasHeight * factor);
+        ApplyWindowScale(display);
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                               SDL_WINDOWPOS_CENTERED_DISPLAY(display));
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
         shown_ = true;
+        return true;
+    }
+
+    int WindowScale() const override {
+        return windowScale_ > 0 ? windowScale_
+                                : WindowFactor(std::max(0, SDL_GetWindowDisplayIndex(window_)));
+    }
+
+    int LargestWindowScale() override {
+        return WindowFactor(std::max(0, SDL_GetWindowDisplayIndex(window_)));
+    }
+
+    bool SetWindowScale(int factor) override {
+        const int chosen = std::clamp(factor, 1, LargestWindowScale());
+        if (chosen == WindowScale()) {
+            return false;
+        }
+        windowScale_ = chosen;
+        if (!fullScreen_ && shown_) {
+            // The window grows or shrinks about its centre, so it stays where the reader put it.
+            int x = 0, y = 0, w = 0, h = 0;
+            SDL_GetWindowPosition(window_, &x, &y);
+            SDL_GetWindowSize(window_, &w, &h);
+            const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+            ApplyWindowScale(display);
+            const int cx = x + w / 2, cy = y + h / 2;
+            int nx = cx - kCanvasWidth * chosen / 2, ny = cy - kCanvasHeight * chosen / 2;
+            SDL_Rect usable{};
+            if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+                nx = std::clamp(nx, usable.x,
+                                std::max(usable.x, usable.x + usable.w - kCanvasWidth * chosen));
+                ny = std::clamp(ny, usable.y,
+                                std::max(usable.y, usable.y + usable.h - kCanvasHeight * chosen));
+            }
+            SDL_SetWindowPosition(window_, nx, ny);
+        }
         return true;
     }
 
@@ -374,7 +308,7 @@ class SdlDisplay final : public IDisplay {
         if (texture_ == nullptr) {
             return false;
         }
-        SDL_SetTextureScaleMode(texture_, fullScreen_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        ChooseScaleMode();
         return true;
     }
 
@@ -406,6 +340,26 @@ class SdlDisplay final : public IDisplay {
             window_ = nullptr;
         }
         SDL_QuitSubSystem(kSubsystems);
+    }
+
+    // The window at the chosen scale, or at the largest that fits until one is chosen; a scale
+    // chosen on a larger desktop shrinks to what this one has room for.
+    void ApplyWindowScale(int display) {
+        const int factor = std::min(WindowScale(), WindowFactor(display));
+        SDL_SetWindowSize(window_, kCanvasWidth * factor, kCanvasHeight * factor);
+    }
+
+    // A window is always a whole multiple of the picture and stays sharp; a full screen is sharp
+    // only where its fit is a whole multiple too.
+    void ChooseScaleMode() {
+        bool sharp = !fullScreen_;
+        if (fullScreen_) {
+            int w = 0, h = 0;
+            sharp = SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && WholeNumberFit(w, h);
+        }
+        if (texture_ != nullptr) {
+            SDL_SetTextureScaleMode(texture_, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        }
     }
 
     int WindowFactor(int display) const {
@@ -514,8 +468,12 @@ class SdlDisplay final : public IDisplay {
             case SDL_WINDOWEVENT_CLOSE:
                 event.kind = TInputEvent::Kind::Close;
                 return true;
-            case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                // A full screen reaches its final size only after the window manager's answer.
+                ChooseScaleMode();
+                event.kind = TInputEvent::Kind::Expose;
+                return true;
+            case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_RESTORED:
                 event.kind = TInputEvent::Kind::Expose;
                 return true;
@@ -644,7 +602,8 @@ class SdlDisplay final : public IDisplay {
     CursorKind kind_ = CursorKind::Default;
     bool fullScreen_ = false;
     bool shown_ = false;
-    bool active_ = true;  // until the window first loses focus
+    int windowScale_ = 0;  // the reader's choice; 0 until made
+    bool active_ = true;   // until the window first loses focus
     uint8_t buttons_ = 0;
     int pointerX_ = -1, pointerY_ = -1;  // canvas position of the last motion or button
 

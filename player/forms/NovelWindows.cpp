@@ -10,6 +10,10 @@ void TFormServices::ShowSystemMenu() {
     menu_.Show();
 }
 
+void TFormServices::ShowTextHistory() {
+    history_.ShowHistory();
+}
+
 void TFormServices::ShowCounterEditor() {
     if (counters_ != nullptr) {
         counters_->ShowModal();
@@ -52,9 +56,11 @@ TNovelWindows::TNovelWindows(TNovelSession& session, platform::IDisplay& display
         counters_ = Create<TDebugCounterForm>("TDebugCounterForm", *application_, *state_);
         jump_ = Create<TDebugJumpForm>("TDebugJumpForm", *application_, *main_);
     }
+    history_ = Create<THistoryForm>("THistoryForm", *application_, *state_);
     bookmarks_->Connect(*bookmarkMenu_);
     menu_->Connect(*bookmarks_, *about_);
-    services_ = std::make_unique<TFormServices>(*menu_, *bookmarks_, counters_.get(), jump_.get());
+    services_ = std::make_unique<TFormServices>(*menu_, *bookmarks_, *history_, counters_.get(),
+                                                jump_.get());
     main_->Connect(*yesNo_, *services_);
     application_->SetMainWindow(main_.get());
 }
@@ -62,6 +68,7 @@ TNovelWindows::TNovelWindows(TNovelSession& session, platform::IDisplay& display
 TNovelWindows::~TNovelWindows() {
     application_->SetMainWindow(nullptr);
     services_.reset();
+    history_.reset();
     jump_.reset();
     counters_.reset();
     about_.reset();

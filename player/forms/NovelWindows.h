@@ -2,8 +2,8 @@
 
 // Every window of a running novel, created in the order start-up gives and released in reverse:
 // the main window, the shared yes/no dialog, then the forms the main window opens (each added
-// here as it is built), the debug forms only in debug mode. The program body, the tests and the
-// benchmarks all open a novel through it.
+// here as it is built), the debug forms only in debug mode, and last the text history. The program
+// body, the tests and the benchmarks all open a novel through it.
 
 #include <memory>
 #include <string>
@@ -15,6 +15,7 @@
 #include "forms/RunAbout.h"
 #include "forms/RunBookmark.h"
 #include "forms/RunBookmarkMenu.h"
+#include "forms/RunHistory.h"
 #include "forms/RunMenu.h"
 #include "midi/MidiDrive.h"
 #include "platform/Clock.h"
@@ -31,17 +32,19 @@ namespace tavri {
 class TFormServices : public IMainWindowServices {
   public:
     // The debug forms are null outside debug mode.
-    TFormServices(TMenuForm& menu, TBookmarkForm& bookmarks, TDebugCounterForm* counters,
-                  TDebugJumpForm* jump)
-        : menu_(menu), bookmarks_(bookmarks), counters_(counters), jump_(jump) {}
+    TFormServices(TMenuForm& menu, TBookmarkForm& bookmarks, THistoryForm& history,
+                  TDebugCounterForm* counters, TDebugJumpForm* jump)
+        : menu_(menu), bookmarks_(bookmarks), history_(history), counters_(counters), jump_(jump) {}
     void ShowSystemMenu() override;
     void ShowBookmarkScreen(const std::string& caption, bool markMode) override;
+    void ShowTextHistory() override;
     void ShowCounterEditor() override;
     void ShowJumpForm() override;
 
   private:
     TMenuForm& menu_;
     TBookmarkForm& bookmarks_;
+    THistoryForm& history_;
     TDebugCounterForm* counters_;
     TDebugJumpForm* jump_;
 };
@@ -64,6 +67,7 @@ class TNovelWindows {
     TBookmarkForm& Bookmarks() { return *bookmarks_; }
     TBookmarkMenuForm& BookmarkMenu() { return *bookmarkMenu_; }
     TAboutForm& About() { return *about_; }
+    THistoryForm& History() { return *history_; }
     // Only in debug mode; null otherwise.
     TDebugCounterForm* CounterEditor() { return counters_.get(); }
     TDebugJumpForm* JumpForm() { return jump_.get(); }
@@ -94,6 +98,7 @@ class TNovelWindows {
     std::unique_ptr<TAboutForm> about_;
     std::unique_ptr<TDebugCounterForm> counters_;
     std::unique_ptr<TDebugJumpForm> jump_;
+    std::unique_ptr<THistoryForm> history_;
     std::unique_ptr<TFormServices> services_;
 };
 

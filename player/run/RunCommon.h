@@ -5,6 +5,7 @@
 // running novel, owned by the program body (tests make their own); field names follow the
 // interpreter's vocabulary.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@
 #include "graphics/Image.h"
 #include "graphics/SpriteLayer.h"
 #include "platform/Display.h"
+#include "run/TextHistory.h"
 #include "scenario/NovelData.h"
 
 namespace tavri {
@@ -24,6 +26,12 @@ using platform::kCanvasHeight;
 using platform::kCanvasWidth;
 
 // The renderer's font for a font of the scenario.
+// Lines on a page sit this far apart, relative to the glyph height.
+inline int LineHeightOf(const TSize& glyph) {
+    // Menu rows are found by dividing by it, so it never reaches 0.
+    return std::max(1, int(int64_t(glyph.Height) * 140 / 100));
+}
+
 inline TFont FontOf(const TFontSpec& scenarioFont) {
     TFont font;
     font.Face = scenarioFont.Face;
@@ -101,6 +109,8 @@ class TRunCommon {
     TPoint MousePosition;
     std::string CurrentBackgroundName, CurrentMidiName, CurrentSoundName, CurrentBgmName;
     TPageSnapshot PageSnapshot;
+    // The text of the pages read in this reading, for the history the reader may look back on.
+    TTextHistory History;
     int32_t PageNumber = 0;
     int32_t ReadingCount = 0;
 

@@ -169,6 +169,7 @@ void TMainForm::TimerTimer(int elapsed) {
         TransitionTick();
         return;
     }
+    ApplyHeldSkip();
     if (SkipMode && State.RunMode == RmTyping) {
         SetTimerInterval(1);
     }
@@ -307,6 +308,7 @@ void TMainForm::PresentRect(TRect rect) {
 
 void TMainForm::PresentPage() {
     State.ScreenImage = State.NextFrameImage;
+    State.History.EndPage();
     State.PenPosition = TPoint{State.TextArea.Left, State.TextArea.Top};
     State.PageNumber += 1;
     TPageSnapshot& snapshot = State.PageSnapshot;
@@ -372,14 +374,24 @@ void TMainForm::MouseDown(ui::MouseButton button, uint8_t, int x, int y) {
     }
 }
 
-void TMainForm::MouseMove(uint8_t, int x, int y) {
+void TMainForm::MouseMove(uint8_t shift, int x, int y) {
+    if (x != State.MousePosition.X || y != State.MousePosition.Y) {
+        // The pointer takes the choices' highlight back from the keys.
+        KeyHighlight = false;
+    }
     State.MousePosition = TPoint{x, y};
+    if ((shift & platform::SsCtrl) == 0) {
+        HoldSkip(false);  // released while another window had the keys
+    }
 }
 
 void TMainForm::KeyDown(int& key, uint8_t shift) {
     // The desktop's own keys for full screen; Alt+Enter is not the Enter that reads on.
     if (key == platform::VkF11 || (key == platform::VkReturn && (shift & platform::SsAlt) != 0)) {
         ToggleDisplayMode();
+        return;
+    }
+    if (ReaderKey(key, shift)) {
         return;
     }
     switch (key) {

@@ -7,6 +7,8 @@
 // The members are implemented by unit:
 //   RunMain.cpp        creation, the timer, run modes, presenting, display modes, input
 //   RunOperations.cpp  what the other forms ask of the window (bookmarks, jumps, fast-forward)
+//   RunKeys.cpp        held skip, keyboard choices, wheel, text history, window scale
+//   Screenshot.cpp     the picture saved as a PNG
 //   RunTitle.cpp       the opening and title sequence
 //   RunCommand.cpp     the dot-commands
 //   RunText.cpp        typing, click waits, the click marker, menus and links
@@ -34,6 +36,8 @@ namespace tavri {
 
 // The title's frame after which a click starts reading: clicks during the logo are dropped.
 inline constexpr int32_t kTitleClickFrame = 141;
+// How long Ctrl must be held, with no other key, before the reading skips.
+inline constexpr int32_t kHeldSkipDelayMs = 250;
 
 // The windows the main window opens (system menu, bookmark screen, debug forms), given to it
 // after creation. The defaults do nothing.
@@ -47,6 +51,8 @@ class IMainWindowServices {
     virtual void ShowBookmarkScreen(const std::string& caption, bool markMode) {
         (void)caption, (void)markMode;
     }
+    // The text history, modal; at a click wait.
+    virtual void ShowTextHistory() {}
     // Debug mode F5 and F6.
     virtual void ShowCounterEditor() {}
     virtual void ShowJumpForm() {}
@@ -122,6 +128,12 @@ class TMainForm : public ui::IMainWindow {
     // Window to full screen or back, as the system menu's display item and Alt+Enter / F11 do;
     // the pointer then follows the full-screen rule (hidden, except at the choices).
     void ToggleDisplayMode();
+    // The window's whole-number scale one step up (+1) or down (−1); nothing in full screen.
+    void StepWindowScale(int step);
+    // The picture as the reader sees it (forms included, the pointer not) written as a PNG
+    // into the user's pictures folder; one line on standard error says where, or why not.
+    // Gives the file's path, empty when it could not be written.
+    std::string SaveScreenshot();
     // The SoundFont the music plays with (native path), or empty when there is no music.
     std::string SoundFontInUse();
     void EnterFullScreen();
@@ -146,6 +158,12 @@ class TMainForm : public ui::IMainWindow {
     }
     // The choices of the menu on the screen (0 until the menu is built).
     int32_t OfferedChoiceCount() const { return ChoicesBuilt ? ChoiceCount : 0; }
+    // The row the highlight band is on (-1 for none); the keys' choice while it is theirs.
+    int32_t HighlightedChoice() const {
+        return ChoicesBuilt && HoverChoice >= 0 && HoverChoice < ChoiceCount ? HoverChoice : -1;
+    }
+    // Ctrl is held and fast-forwards the reading.
+    bool IsHeldSkip() const { return HeldSkip; }
     int32_t TimerInterval() const { return Timer.Interval(); }
     // The debug strip's second label: the item being read.
     const std::string& DebugItemText() const { return DebugPanel.DebugLabel2.Caption; }
@@ -194,6 +212,9 @@ class TMainForm : public ui::IMainWindow {
     void MouseDown(ui::MouseButton button, uint8_t shift, int x, int y) override;
     void MouseMove(uint8_t shift, int x, int y) override;
     void KeyDown(int& key, uint8_t shift) override;
+    void KeyUp(int key, uint8_t shift) override;
+    void MouseWheel(int notches, uint8_t shift, int x, int y) override;
+    void Activated(bool active) override;
     void CloseRequested() override { Close(); }
 
   private:
@@ -214,6 +235,18 @@ class TMainForm : public ui::IMainWindow {
     // Yield: in fast-forward, give up the processor for a moment.
     void Yield();
     void SetTimerInterval(int32_t ms) { Timer.SetInterval(ms); }
+
+    // ----- The reader's keys beyond the original ones (RunKeys.cpp) -----
+    // The keys added for today's readers (Ctrl, the choices' keys, the history, F12, the scale);
+    // true when `key` was one of them and is done with.
+    bool ReaderKey(int key, uint8_t shift);
+    // The keys of a choice menu: the arrows move the highlight, Enter and Space pick it, digits
+    // pick a numbered row. True when the key was one of them.
+    bool ChoiceKey(int key);
+    // Ctrl held: the skip starts where the novel allows it and ends with the release.
+    void HoldSkip(bool held);
+    void ApplyHeldSkip();
+    void OpenTextHistory();
 
     // ----- Opening and title (RunTitle.cpp) -----
     // The logo and title music: a file that cannot be played is reported and the opening goes on.
@@ -265,6 +298,14 @@ class TMainForm : public ui::IMainWindow {
     std::array<std::string, 8> ChoiceCaptions;
     std::array<int32_t, 8> ChoiceTargets{};
     int32_t HoverChoice = 0;
+    // The row the keys put the highlight on, while the highlight is theirs (the pointer takes it
+    // back when it moves), and whether they picked it; the next tick acts on both.
+    int32_t KeyRow = -1;
+    bool KeyHighlight = false;
+    bool KeyPick = false;
+    bool CtrlHeld = false;
+    uint32_t CtrlDownAt = 0;
+    bool HeldSkip = false;  // the skip running is the held Ctrl's
     TMidiDrive MidiDrive;
     ui::TIdleTimer MidiTimer;  // steps MidiDrive when it has no thread of its own
     std::unique_ptr<TQKSoundEngine> SoundEngine;

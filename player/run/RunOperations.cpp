@@ -53,6 +53,8 @@ bool TMainForm::RestoreReadingPosition(const TReadingPosition& position) {
         return true;
     }
     State.ReadingCount = position.ReadingCount;
+    // The pages before the bookmark were read in another sitting.
+    State.History.Clear();
     State.SpriteLayer.Assign(position.Sprites);
     State.CurrentItem = item;
     State.TextCursor = position.Cursor;

@@ -9,6 +9,7 @@
 namespace tavri {
 
 void TMainForm::StartFromBeginning() {
+    State.History.Clear();
     ResetPageState();
     SetRunMode(RmTyping);
     PresentPage();

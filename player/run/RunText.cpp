@@ -13,12 +13,6 @@ using platform::Cp932;
 
 namespace {
 
-// Lines on a page sit this far apart, relative to the glyph height.
-int LineHeightOf(const TSize& glyph) {
-    // Menu rows are found by dividing by it, so it never reaches 0.
-    return std::max(1, int(int64_t(glyph.Height) * 140 / 100));
-}
-
 // Japanese typesetting keeps these off the start of a line, so they may hang past the margin.
 bool IsLineHeadCharacter(std::string_view ch) {
     static const std::string kLineHead[] = {Cp932("、"), Cp932("。"), Cp932("！"), Cp932("？"),
@@ -143,8 +137,9 @@ struct TLinkSteps {
         }
 
         const int64_t numerator = int64_t(lh / 6) + state.MousePosition.Y - state.TextArea.Top;
-        const int32_t row =
+        const int32_t mouseRow =
             numerator < 0 ? 65535 / lh : int32_t(std::min<int64_t>(numerator / lh, INT32_MAX));
+        const int32_t row = form.KeyHighlight ? form.KeyRow : mouseRow;
         if (row != form.HoverChoice) {
             for (int i = 0; i < form.ChoiceCount; ++i) {
                 if (form.HoverChoice < 0 || i == form.HoverChoice || i == row) {
@@ -165,6 +160,11 @@ struct TLinkSteps {
             form.Services->ShowSystemMenu();
             return;
         }
+        const bool keyPick = form.KeyPick && form.KeyHighlight;
+        form.KeyPick = false;
+        if (keyPick) {
+            click = TPendingClick{true, 0, 0, uint8_t(ui::MouseButton::Left)};
+        }
         if (row < 0 || row >= form.ChoiceCount || !click.Pending ||
             click.Button != uint8_t(ui::MouseButton::Left)) {
             // Space and Enter click at the top, outside every row: they choose nothing.
@@ -172,6 +172,7 @@ struct TLinkSteps {
             return;
         }
         click.Pending = false;
+        form.KeyHighlight = false;
         state.CurrentItem = form.ChoiceTargets[size_t(row)];
         state.TextCursor = TTextCursor{1, 0};
         form.SetRunMode(RmTyping);
@@ -274,6 +275,7 @@ void TMainForm::TypeCharacters(int n) {
         }
 
         renderer.TextOut(pen.X, pen.Y, ch);
+        State.History.Typed(ch, renderer.Font, renderer.TextColor, pen.Y);
         PresentRect(
             TRect{pen.X, pen.Y, pen.X + State.GlyphSize.Width + 2, pen.Y + State.GlyphSize.Height});
         // Line-head characters may hang on without end in a damaged scenario; the pen stays

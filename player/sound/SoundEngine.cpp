@@ -1,12 +1,29 @@
 #include "sound/SoundEngine.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/TextEncoding.h"
 
 namespace tavri {
 
 using platform::Cp932;
+
+std::string DescribeSoundEngine(const std::string& libraryPath) {
+    std::string error;
+    platform::LibraryHandle library = platform::LoadDynamicLibrary(libraryPath, &error);
+    if (library == nullptr) {
+        return "cannot be loaded: " + error;
+    }
+    using GetRevisionFn = int32_t (*)();
+    const auto getRevision =
+        reinterpret_cast<GetRevisionFn>(platform::FindLibraryExport(library, "QKSoundGetRevision"));
+    std::string text = getRevision != nullptr
+                           ? "revision " + std::to_string(getRevision())
+                           : std::string("not a sound engine (no QKSoundGetRevision)");
+    platform::UnloadDynamicLibrary(library);
+    return text;
+}
 
 TQKSoundEngine::TQKSoundEngine(uint32_t window, const std::string& libraryPath,
                                platform::IMessageBoxService& messages)

@@ -21,6 +21,9 @@ inline constexpr int32_t kQKSoundRevision = 1;
 // the folder TAVRI_SOUNDENGINE names, else where an installed player keeps its libraries. When
 // none is there the first is given, so that loading fails with the usual message.
 std::string InstalledSoundEngine(const std::string& executablePath);
+// What the library at `libraryPath` says of itself without being initialised, for --version:
+// "revision N", or why it could not be asked.
+std::string DescribeSoundEngine(const std::string& libraryPath);
 
 class TQKSoundEngine {
   public:

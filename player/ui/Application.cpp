@@ -133,6 +133,10 @@ void TApplication::Dispatch(TInputEvent& event) {
     }
     bool taken = false;
     Guarded([&] { taken = host_.Dispatch(event); });
+    if (event.kind == Kind::KeyUp && main_) {
+        Guarded([&] { main_->KeyUp(event.key, event.shift); });
+        return;
+    }
     if (taken || !main_) {
         return;
     }
@@ -146,6 +150,9 @@ void TApplication::Dispatch(TInputEvent& event) {
                 break;
             case Kind::MouseMove:
                 main_->MouseMove(event.shift, event.x, event.y);
+                break;
+            case Kind::MouseWheel:
+                main_->MouseWheel(event.wheel, event.shift, event.x, event.y);
                 break;
             case Kind::KeyDown: {
                 int key = event.key;

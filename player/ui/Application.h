@@ -28,6 +28,11 @@ class IMainWindow {
     virtual void MouseUp(MouseButton, uint8_t /*shift*/, int /*x*/, int /*y*/) {}
     virtual void MouseMove(uint8_t /*shift*/, int /*x*/, int /*y*/) {}
     virtual void KeyDown(int& /*key*/, uint8_t /*shift*/) {}
+    // Every key release, also those of keys pressed while a form had the focus: a key held down
+    // is state, and its release must never get lost behind a form.
+    virtual void KeyUp(int /*key*/, uint8_t /*shift*/) {}
+    // `notches` positive away from the reader, at (x, y) on the picture.
+    virtual void MouseWheel(int /*notches*/, uint8_t /*shift*/, int /*x*/, int /*y*/) {}
     // The window manager (or a signal) asks the window to close; the default ends the loop.
     virtual void CloseRequested();
     virtual void Activated(bool /*active*/) {}

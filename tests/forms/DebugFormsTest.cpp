@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "graphics/TestBitmaps.h"
 #include "midi/SmfWriter.h"
@@ -120,7 +121,10 @@ TEST(DebugForms, TheyExistOnlyInDebugMode) {
     EXPECT_EQ(d.f.windows->JumpForm()->Caption, Cp932("デバッグモード: アイテムジャンプ"));
     EXPECT_EQ(d.f.windows->JumpForm()->DialogClientWidth(), 248);
     EXPECT_EQ(d.f.windows->JumpForm()->DialogClientHeight(), 377);
-    EXPECT_EQ(d.f.windows->CreationOrder().back(), "TDebugJumpForm");
+    const std::vector<std::string>& order = d.f.windows->CreationOrder();
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[order.size() - 3], "TDebugCounterForm");
+    EXPECT_EQ(order[order.size() - 2], "TDebugJumpForm");
 }
 
 TEST(DebugForms, F5DoesNothingWithoutCounters) {

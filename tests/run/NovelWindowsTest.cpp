@@ -89,6 +89,7 @@ TEST(NovelWindows, CreatesTheFormsInStartUpOrder) {
         if (!arguments.empty()) {
             order.insert(order.end(), {"TDebugCounterForm", "TDebugJumpForm"});
         }
+        order.push_back("THistoryForm");
         EXPECT_EQ(f.windows->CreationOrder(), order);
         EXPECT_EQ(f.main->DebugPanelShown(), !arguments.empty());
         EXPECT_EQ(&f.windows->Main().Application, &f.windows->Application());

@@ -48,6 +48,10 @@ enum VirtualKey : int {
     VkF8 = 0x77,
     VkF11 = 0x7A,
     VkF12 = 0x7B,
+    VkAdd = 0x6B,       // numeric pad +
+    VkSubtract = 0x6D,  // numeric pad -
+    VkOemPlus = 0xBB,   // the main keyboard's "=" / "+" key
+    VkOemMinus = 0xBD,  // the main keyboard's "-" key
 };
 
 enum class MouseButton : uint8_t { Left = 0, Right = 1, Middle = 2 };
@@ -114,9 +118,19 @@ class IDisplay {
     // Full screen (letter-boxed picture) at the given mode. False when the switch fails; the
     // display then stays as it was.
     virtual bool EnterFullScreen(const TDisplayMode& mode) = 0;
-    // A bordered window, centred on its desktop, the picture scaled by the largest whole factor
-    // that fits.
+    // A bordered window, centred on its desktop, the picture scaled by the reader's chosen whole
+    // factor (SetWindowScale), at first the largest that fits.
     virtual bool EnterWindowMode() = 0;
+    // The window's whole-number scale, and the largest one the desktop has room for (at least 1).
+    virtual int WindowScale() const { return 1; }
+    virtual int LargestWindowScale() { return 1; }
+    // Chooses the window's scale (clamped to 1 … LargestWindowScale); in window mode the window
+    // takes it at once, in full screen it waits for the return to a window. False when nothing
+    // changed.
+    virtual bool SetWindowScale(int factor) {
+        (void)factor;
+        return false;
+    }
     virtual bool IsFullScreen() const = 0;
     virtual bool IsShown() const = 0;
     // Whether the window has input focus (the application counts as active until it first
@@ -143,6 +157,11 @@ class IDisplay {
     virtual uint32_t WindowId() const = 0;
 };
 
+// Whether a full screen of `width` × `height` pixels shows the picture at a whole-number scale
+// (the largest proportional fit is an exact multiple of 640 × 480), so that it may be drawn
+// sharp, pixel for pixel; other sizes are smoothed, which hides uneven pixel widths.
+bool WholeNumberFit(int width, int height);
+
 // A real window through SDL (video must be available; throws std::runtime_error otherwise).
 // `modes` replaces the virtual mode list when not empty.
 std::unique_ptr<IDisplay> CreateSdlDisplay(std::vector<TDisplayMode> modes = {});
@@ -157,6 +176,9 @@ class HeadlessDisplay final : public IDisplay {
     std::vector<TDisplayMode> DisplayModes() override;
     bool EnterFullScreen(const TDisplayMode& mode) override;
     bool EnterWindowMode() override;
+    int WindowScale() const override;
+    int LargestWindowScale() override;
+    bool SetWindowScale(int factor) override;
     bool IsFullScreen() const override;
     bool IsShown() const override;
     bool IsActive() const override;
@@ -179,6 +201,8 @@ class HeadlessDisplay final : public IDisplay {
     size_t PendingScripted() const;
 
     std::vector<TDisplayMode> modes{{640, 480, 16}, {640, 480, 32}};
+    // What the desktop has room for, in whole-number window scales.
+    int largestWindowScale = 2;
     // How many of the next full-screen switches fail (then they succeed again).
     int failFullScreen = 0;
     bool active = true;

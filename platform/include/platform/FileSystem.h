@@ -17,6 +17,9 @@ bool IsWritableLocation(const std::string& nativePath);
 // The user's folder for data a program keeps: $XDG_DATA_HOME, else ~/.local/share; with a
 // trailing "/", or empty when neither is known.
 std::string UserDataFolder();
+// The user's pictures folder: XDG_PICTURES_DIR as the user-dirs.dirs file of $XDG_CONFIG_HOME
+// (else ~/.config) sets it, else ~/Pictures; with a trailing "/", or empty without a home.
+std::string UserPicturesFolder();
 std::string CurrentDirectory();  // no trailing "/"
 // An absolute path stays; a relative one is joined to base (default: the current directory).
 std::string MakeAbsolute(const std::string& path, const std::string& base = {});
