@@ -1,7 +1,9 @@
 #include "Packager.h"
 
 #include <algorithm>
+#include <map>
 #include <random>
+#include <set>
 
 #include "ArchiveLocator.h"
 #include "Crypt.h"
@@ -11,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/NovelPath.h"
+#include "platform/SafeOutput.h"
 #include "platform/TextEncoding.h"
 
 namespace tavri::tool {
@@ -25,6 +28,11 @@ std::vector<uint8_t> ReadFileOrThrow(const std::string& path) {
         throw EToolError("cannot read " + path);
     }
     return *std::move(bytes);
+}
+
+std::string FolderOrDot(const std::string& path) {
+    std::string folder = platform::NativeFolderOf(path);
+    return folder.empty() ? "." : folder;
 }
 
 bool IsScenarioEntry(const std::string& relative) {
@@ -60,9 +68,10 @@ std::string ArchiveName(const std::string& relative) {
     return *cp932;
 }
 
-// The scenario the package will carry, checked the way the player will load it.
-std::vector<uint8_t> ScenarioBytes(const TPackOptions& options) {
-    std::string path = options.ScenarioPath;
+// The scenario the package will carry, checked the way the player will load it; `path` is set
+// to the file it was read from.
+std::vector<uint8_t> ScenarioBytes(const TPackOptions& options, std::string& path) {
+    path = options.ScenarioPath;
     if (path.empty()) {
         path = platform::ResolveNovelPath(options.Folder, "autorun.qke").value_or("");
         if (path.empty()) {
@@ -81,7 +90,10 @@ std::vector<uint8_t> ScenarioBytes(const TPackOptions& options) {
             throw EToolError(path + ": not a scenario file (" + e.what() + ")");
         }
     } else {
-        file = CompileSource(std::string(bytes.begin(), bytes.end()), path);
+        TCompileChecks checks;
+        checks.PlayableVersionOnly = true;
+        checks.Warning = options.Notice;
+        file = CompileSource(std::string(bytes.begin(), bytes.end()), path, checks);
         bytes = file.ToBytes();
     }
     if (file.Header.Version != kScenarioVersion) {
@@ -133,6 +145,11 @@ std::vector<std::string> ArchiveNameComponents(const std::string& cp932Name) {
 }
 
 TPackReport PackNovel(const TPackOptions& options) {
+    auto notice = [&](const std::string& line) {
+        if (options.Notice) {
+            options.Notice(line);
+        }
+    };
     std::string folder = options.Folder;
     if (!platform::DirectoryExists(folder)) {
         throw EToolError(folder + " is not a folder");
@@ -147,27 +164,56 @@ TPackReport PackNovel(const TPackOptions& options) {
         throw EToolError(options.PlayerPath + " is not a player executable");
     }
     // A player that already carries a novel is copied without it.
+    if (static_cast<size_t>(imageEnd) < player.size()) {
+        notice(options.PlayerPath + " already carries " +
+               std::to_string(player.size() - static_cast<size_t>(imageEnd)) +
+               " bytes after its program (an earlier novel's archive); " + options.OutputPath +
+               " is made without them");
+    }
     player.resize(static_cast<size_t>(imageEnd));
+    std::vector<TInputFile> inputs{{"the player", options.PlayerPath}};
 
-    std::vector<TPackageWriterEntry> entries;
+    std::string scenarioPath;
     uint32_t seed = options.Seed ? *options.Seed : std::random_device{}();
-    entries.push_back({kScenarioEntryName, Scramble(ScenarioBytes(options), seed)});
+    std::vector<uint8_t> scenario = Scramble(ScenarioBytes(options, scenarioPath), seed);
+    inputs.push_back({"the scenario", scenarioPath});
 
     std::vector<std::string> files;
     CollectFiles(folder, "", files);
+    // An earlier build of the output inside the folder is what gets replaced, not a file of
+    // the novel.
+    const std::optional<TFileId> outputId = FileIdOf(options.OutputPath);
+    std::vector<std::string> packed;
     bool haveEngine = false;
-    std::string outputAbsolute = platform::MakeAbsolute(options.OutputPath);
     for (const std::string& relative : files) {
+        const std::string path = folder + relative;
         if (IsScenarioEntry(relative) ||
-            platform::MakeAbsolute(folder + relative) == outputAbsolute) {
+            (outputId && FileIdOf(path) == outputId && SameEntry(path, options.OutputPath))) {
             continue;
         }
-        std::string name = ArchiveName(relative);
-        haveEngine |= platform::AnsiUpperCase(name) == "QKSOUND.QKX";
-        entries.push_back({name, ReadFileOrThrow(folder + relative)});
+        haveEngine |= platform::AnsiUpperCase(relative) == "QKSOUND.QKX";
+        packed.push_back(relative);
+        inputs.push_back({"the novel's file", path});
     }
     std::string engine = platform::NativeFolderOf(options.PlayerPath) + "QKSound.qkx";
-    if (!haveEngine && platform::FileExists(engine)) {
+    bool engineBeside = !haveEngine && platform::FileExists(engine);
+    if (engineBeside) {
+        inputs.push_back({"the sound engine", engine});
+    } else if (!haveEngine && !options.WithoutSoundEngine) {
+        throw EToolError("the novel would carry no sound engine, so it would play without its " +
+                         std::string("Ogg and WAV sound: neither ") + options.Folder +
+                         " nor the player's folder (" + FolderOrDot(options.PlayerPath) +
+                         ") holds QKSound.qkx; put one in either, or give --no-sound-engine "
+                         "to pack the novel without it");
+    }
+    RefuseOutputOverInputs(options.OutputPath, inputs);
+
+    std::vector<TPackageWriterEntry> entries;
+    entries.push_back({kScenarioEntryName, std::move(scenario)});
+    for (const std::string& relative : packed) {
+        entries.push_back({ArchiveName(relative), ReadFileOrThrow(folder + relative)});
+    }
+    if (engineBeside) {
         entries.push_back({"QKSound.qkx", ReadFileOrThrow(engine)});
     }
 
@@ -180,10 +226,10 @@ TPackReport PackNovel(const TPackOptions& options) {
     TPackReport report;
     report.ArchiveStart = imageEnd;
     player.insert(player.end(), archive.begin(), archive.end());
-    if (!platform::WriteWholeFile(options.OutputPath, player) ||
-        !platform::SetExecutable(options.OutputPath)) {
-        throw EToolError("cannot write " + options.OutputPath);
-    }
+    TOutputMode mode;
+    mode.NewFile = 0755;
+    mode.Program = true;
+    WriteOutputFile(options.OutputPath, player, mode);
     TMemoryStream check(std::move(archive));
     report.Entries = ReadListing(check, 0).Entries;
     return report;
@@ -210,38 +256,174 @@ TArchiveListing ListArchive(const std::string& path) {
     return ReadListing(*s, start);
 }
 
-std::vector<std::string> UnpackArchive(const std::string& path, const std::string& folder) {
-    TArchiveListing listing = ListArchive(path);
-    auto s = platform::OpenFileStream(path, platform::FileMode::Read);
-    std::vector<std::string> skipped;
-    std::string root = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+namespace {
+
+struct TPlannedEntry {
+    const TPackageEntry* Entry;
+    std::vector<std::string> Parts;  // folders, then the file's name
+};
+
+std::string ShownPath(const std::string& root, const std::vector<std::string>& parts) {
+    std::string shown = root;
+    for (const std::string& part : parts) {
+        shown += "/" + part;
+    }
+    return shown;
+}
+
+std::string JoinedPath(const std::vector<std::string>& parts) {
+    std::string joined;
+    for (const std::string& part : parts) {
+        joined += (joined.empty() ? "" : "/") + part;
+    }
+    return joined;
+}
+
+// The entries to write, in archive order, and those left out with the reason.
+std::vector<TPlannedEntry> PlanUnpack(const TArchiveListing& listing, TUnpackReport& report) {
+    std::vector<TPlannedEntry> candidates;
     for (const TPackageEntry& e : listing.Entries) {
         std::vector<std::string> parts = ArchiveNameComponents(e.Name);
         bool safe =
             !e.Name.empty() && std::none_of(parts.begin(), parts.end(), [](const std::string& p) {
-                return p.empty() || p == "." || p == ".." || p.find(':') != p.npos;
+                return p.empty() || p == "." || p == ".." || p.find(':') != p.npos ||
+                       p.find('\0') != p.npos;
             });
-        if (!safe || !listing.Readable(e)) {
-            skipped.push_back(platform::Cp932ToUtf8(e.Name));
-            continue;
-        }
-        std::vector<uint8_t> bytes(static_cast<size_t>(e.Size));
-        s->Seek(listing.DataBase + e.Offset, platform::SeekOrigin::Begin);
-        s->ReadBuffer(bytes.data(), bytes.size());
-        if (IsScenarioEntry(e.Name)) {
-            TMemoryStream scrambled(std::move(bytes));
-            bytes = std::move(Descramble(scrambled)->Bytes());
-        }
-        std::string target = root;
-        for (size_t i = 0; i + 1 < parts.size(); ++i) {
-            target += parts[i] + "/";
-        }
-        if (!platform::CreateDirectories(target) ||
-            !platform::WriteWholeFile(target + parts.back(), bytes)) {
-            throw EToolError("cannot write " + target + parts.back());
+        if (!safe) {
+            report.Skipped.push_back(
+                {platform::Cp932ToUtf8(e.Name), "its name would leave the folder"});
+        } else if (!listing.Readable(e)) {
+            report.Skipped.push_back(
+                {platform::Cp932ToUtf8(e.Name), "its bytes lie outside the file"});
+        } else {
+            candidates.push_back({&e, std::move(parts)});
         }
     }
-    return skipped;
+    // Of two entries with one name the player reads the last, so that is the one written.
+    std::map<std::string, size_t> last;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        last[JoinedPath(candidates[i].Parts)] = i;
+    }
+    std::vector<TPlannedEntry> plan;
+    std::set<std::string> files, folders;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        TPlannedEntry& c = candidates[i];
+        const std::string name = platform::Cp932ToUtf8(c.Entry->Name);
+        if (last[JoinedPath(c.Parts)] != i) {
+            report.Skipped.push_back({name, "a later entry of the same name replaces it"});
+            continue;
+        }
+        // A file where another entry needs a folder, or the other way round: the first keeps
+        // the name.
+        std::string joined;
+        bool clash = false;
+        for (size_t k = 0; k < c.Parts.size(); ++k) {
+            joined += (k == 0 ? "" : "/") + c.Parts[k];
+            clash |=
+                files.contains(joined) || (k + 1 == c.Parts.size() && folders.contains(joined));
+        }
+        if (clash) {
+            report.Skipped.push_back(
+                {name, "an earlier entry needs its name for a file or folder"});
+            continue;
+        }
+        files.insert(joined);
+        std::string folder;
+        for (size_t k = 0; k + 1 < c.Parts.size(); ++k) {
+            folder += (k == 0 ? "" : "/") + c.Parts[k];
+            folders.insert(folder);
+        }
+        plan.push_back(std::move(c));
+    }
+    return plan;
+}
+
+// Walks down to the entry's folder, making the missing folders when `create`; null when (not
+// creating) one is missing, so nothing below it exists yet. The result is `root` or `holder`.
+const TDirectory* OpenEntryFolder(const TDirectory& root, const std::vector<std::string>& parts,
+                                  bool create, std::optional<TDirectory>& holder) {
+    const TDirectory* dir = &root;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        holder = dir->Child(parts[i], create);
+        if (!holder) {
+            return nullptr;
+        }
+        dir = &*holder;
+    }
+    return dir;
+}
+
+}  // namespace
+
+TUnpackReport UnpackNovel(const std::string& path, const std::string& folder,
+                          const TUnpackOptions& options) {
+    if (folder.empty()) {
+        throw EToolError("no folder to unpack into was named");
+    }
+    TArchiveListing listing = ListArchive(path);
+    TUnpackReport report;
+    std::vector<TPlannedEntry> plan = PlanUnpack(listing, report);
+
+    std::string root = folder;
+    while (root.size() > 1 && root.back() == '/') {
+        root.pop_back();
+    }
+    TPlacement rules;
+    rules.ReplaceExisting = options.Force;
+    rules.Protected = FileIdOf(path);
+    rules.ProtectedName = path + ", the program being unpacked";
+
+    // Every refusal comes before the first write, so that a refused unpack changes nothing.
+    try {
+        if (platform::DirectoryExists(folder)) {
+            TDirectory top = TDirectory::Open(folder, root);
+            for (const TPlannedEntry& p : plan) {
+                std::optional<TDirectory> holder;
+                if (const TDirectory* dir = OpenEntryFolder(top, p.Parts, false, holder)) {
+                    CheckPlacement(*dir, p.Parts.back(), rules);
+                }
+            }
+        } else if (FileIdOf(folder)) {
+            throw EToolError(folder + " is not a folder");
+        }
+    } catch (const EToolError& e) {
+        throw EToolError(std::string(e.what()) + " (nothing was unpacked)");
+    }
+
+    auto s = platform::OpenFileStream(path, platform::FileMode::Read);
+    try {
+        if (!platform::CreateDirectories(root)) {
+            throw EToolError("cannot make the folder " + root);
+        }
+        TDirectory top = TDirectory::Open(folder, root);
+        for (const TPlannedEntry& p : plan) {
+            const TPackageEntry& e = *p.Entry;
+            std::vector<uint8_t> bytes(static_cast<size_t>(e.Size));
+            s->Seek(listing.DataBase + e.Offset, platform::SeekOrigin::Begin);
+            s->ReadBuffer(bytes.data(), bytes.size());
+            if (IsScenarioEntry(e.Name)) {
+                TMemoryStream scrambled(std::move(bytes));
+                bytes = std::move(Descramble(scrambled)->Bytes());
+            }
+            std::optional<TDirectory> holder;
+            WriteFileAt(*OpenEntryFolder(top, p.Parts, true, holder), p.Parts.back(), bytes, rules);
+            report.Written.push_back(ShownPath(root, p.Parts));
+        }
+    } catch (const std::exception& e) {
+        if (report.Written.empty()) {
+            throw;
+        }
+        throw EUnpackError(e.what(), std::move(report.Written));
+    }
+    return report;
+}
+
+std::vector<std::string> UnpackArchive(const std::string& path, const std::string& folder) {
+    std::vector<std::string> names;
+    for (const TSkippedEntry& skipped : UnpackNovel(path, folder).Skipped) {
+        names.push_back(skipped.Name);
+    }
+    return names;
 }
 
 }  // namespace tavri::tool

@@ -28,6 +28,10 @@ THeaderField Colour(const char* name, int from, uint32_t H::*m) {
     return {name, from, TFieldKind::Colour, 0, nullptr, nullptr, nullptr, nullptr, m};
 }
 
+constexpr int64_t kNoLimit = 0x7FFFFFFF;
+constexpr int64_t kWhite = 0xFFFFFF;  // colours are 0xBBGGRR; higher bytes mean nothing
+constexpr const char* kOnOff = "0 off, 1 on";
+
 }  // namespace
 
 const std::vector<THeaderField>& HeaderFields() {
@@ -46,33 +50,38 @@ const std::vector<THeaderField>& HeaderFields() {
         Short("NovelTitle", 2, 255, &H::NovelTitle),
         Short("LogoMidi", 2, 255, &H::LogoMidi),
         Short("LogoSound", 2, 255, &H::LogoSound),
-        Int("TextSpeed", 2, &H::TextSpeed),
+        Int("TextSpeed", 2, &H::TextSpeed).Range(0, kNoLimit, "milliseconds a character"),
         Int("ReservedSpeed", 2, &H::ReservedSpeed),
         Int("DefaultTransitionParameter", 2, &H::DefaultTransitionParameter),
-        Int("DefaultTransitionDuration", 2, &H::DefaultTransitionDuration),
-        Byte("BookmarkMode", 2, &H::BookmarkMode),
+        Int("DefaultTransitionDuration", 2, &H::DefaultTransitionDuration)
+            .Range(0, kNoLimit, "milliseconds"),
+        Byte("BookmarkMode", 2, &H::BookmarkMode)
+            .Range(0, 2,
+                   "0 no bookmarks, 1 the system menu only, 2 also at the title and the endings"),
         Byte("ReservedMode", 2, &H::ReservedMode),
-        Int("FontType", 2, &H::FontType),
-        Int("FontSize", 2, &H::FontSize),
+        Int("FontType", 2, &H::FontType).Range(0, 1, "0 gothic, 1 bold mincho"),
+        Int("FontSize", 2, &H::FontSize).Range(0, 480, "pixels, 0 the default size"),
         Int("TextDecoration", 2, &H::TextDecoration),
-        Byte("TextAntiAlias", 2, &H::TextAntiAlias),
-        Colour("DefaultTextColor", 2, &H::DefaultTextColor),
-        Colour("DefaultEdgeColor", 2, &H::DefaultEdgeColor),
-        Colour("ChoiceHighlightColor", 2, &H::ChoiceHighlightColor),
+        Byte("TextAntiAlias", 2, &H::TextAntiAlias).Range(0, 1, kOnOff),
+        Colour("DefaultTextColor", 2, &H::DefaultTextColor).Range(0, kWhite),
+        Colour("DefaultEdgeColor", 2, &H::DefaultEdgeColor).Range(0, kWhite),
+        Colour("ChoiceHighlightColor", 2, &H::ChoiceHighlightColor).Range(0, kWhite),
         Colour("ReservedColor", 2, &H::ReservedColor),
         Short("DefaultTransitionName", 4, 32, &H::DefaultTransitionName),
         Short("CharTransitionName", 4, 32, &H::CharTransitionName),
         Int("CharTransitionParameter", 4, &H::CharTransitionParameter),
-        Int("CharTransitionDuration", 4, &H::CharTransitionDuration),
-        Byte("StartWindowed", 4, &H::StartWindowed),
+        Int("CharTransitionDuration", 4, &H::CharTransitionDuration)
+            .Range(0, kNoLimit, "milliseconds"),
+        Byte("StartWindowed", 4, &H::StartWindowed).Range(0, 1, kOnOff),
         Byte("ReservedSwitch", 4, &H::ReservedSwitch),
-        Byte("Only16BitColor", 4, &H::Only16BitColor),
-        Byte("SkipLeadingSilence", 4, &H::SkipLeadingSilence),
-        Byte("SendGMReset", 4, &H::SendGMReset),
-        Byte("SendGSReset", 4, &H::SendGSReset),
-        Byte("SkipSetting", 6, &H::SkipSetting),
+        Byte("Only16BitColor", 4, &H::Only16BitColor).Range(0, 1, kOnOff),
+        Byte("SkipLeadingSilence", 4, &H::SkipLeadingSilence).Range(0, 1, kOnOff),
+        Byte("SendGMReset", 4, &H::SendGMReset).Range(0, 1, kOnOff),
+        Byte("SendGSReset", 4, &H::SendGSReset).Range(0, 1, kOnOff),
+        Byte("SkipSetting", 6, &H::SkipSetting)
+            .Range(0, 2, "0 no skipping, 1 to the end of the item, 2 to the next choices"),
         Byte("ReservedOption", 7, &H::ReservedOption),
-        Byte("ChoiceNumbering", 8, &H::ChoiceNumbering),
+        Byte("ChoiceNumbering", 8, &H::ChoiceNumbering).Range(0, 2, "0 none, 1 digits, 2 letters"),
     };
     return fields;
 }

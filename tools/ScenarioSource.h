@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ScenarioFile.h"
+#include "ToolError.h"
 
 namespace tavri::tool {
 
@@ -20,7 +21,17 @@ class ESourceError : public std::runtime_error {
     int line;
 };
 
-TScenarioFile CompileSource(std::string_view utf8Source, const std::string& fileName);
+struct TCompileChecks {
+    // Refuses a header Version other than the one the player plays. Off, any version compiles,
+    // so that every file decompile reads can be compiled back.
+    bool PlayableVersionOnly = false;
+    // Told "FILE:LINE: warning: ..." for each header value outside its field's range; such a
+    // value is still stored as given.
+    TNotice Warning;
+};
+
+TScenarioFile CompileSource(std::string_view utf8Source, const std::string& fileName,
+                            const TCompileChecks& checks = {});
 std::string DecompileToSource(const TScenarioFile& file);
 
 }  // namespace tavri::tool

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
@@ -40,8 +41,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 class TCompiler {
   public:
-    TCompiler(std::string_view source, const std::string& fileName)
-        : source_(source), fileName_(fileName) {}
+    TCompiler(std::string_view source, const std::string& fileName, const TCompileChecks& checks)
+        : source_(source), fileName_(fileName), checks_(checks) {}
 
     TScenarioFile Run() {
         size_t start = 0;
@@ -282,6 +283,7 @@ class TCompiler {
         if (section_ != TSection::Header) {
             return;
         }
+        CheckPlayableVersion();
         const H& h = file_.Header;
         int line = 0;
         const THeaderField* culprit = nullptr;
@@ -296,6 +298,64 @@ class TCompiler {
             FailAt(line, std::string(culprit->name) + " is not stored in a version " +
                              std::to_string(h.Version) + " scenario (it needs version " +
                              std::to_string(culprit->from) + " or later)");
+        }
+        WarnOutOfRange();
+    }
+
+    // Before the fields' own checks: an older version refuses newer fields, and the advice for
+    // both is to change Version.
+    void CheckPlayableVersion() {
+        const H& h = file_.Header;
+        if (!checks_.PlayableVersionOnly || h.Version == kScenarioVersion) {
+            return;
+        }
+        auto it = keyLines_.find("Version");
+        FailAt(it == keyLines_.end() ? headerLine_ : it->second,
+               "Version " + std::to_string(h.Version) +
+                   " is refused: the player plays only version " +
+                   std::to_string(kScenarioVersion) +
+                   " scenarios (decompile still reads older files; set Version = 8 to compile "
+                   "this one)");
+    }
+
+    // Only the values the source gives: the defaults are all in range.
+    void WarnOutOfRange() {
+        if (!checks_.Warning) {
+            return;
+        }
+        const H& h = file_.Header;
+        std::vector<std::pair<int, std::string>> warnings;
+        for (const THeaderField& f : HeaderFields()) {
+            auto it = keyLines_.find(f.name);
+            if (!f.ranged || it == keyLines_.end()) {
+                continue;
+            }
+            int64_t value = f.kind == TFieldKind::Int    ? int64_t{h.*f.number}
+                            : f.kind == TFieldKind::Byte ? int64_t{h.*f.byte}
+                                                         : int64_t{h.*f.colour};
+            if (value >= f.low && value <= f.high) {
+                continue;
+            }
+            auto text = [&](int64_t v) {
+                if (f.kind != TFieldKind::Colour) {
+                    return std::to_string(v);
+                }
+                char hex[24];
+                std::snprintf(hex, sizeof hex, "0x%06llX", static_cast<unsigned long long>(v));
+                return std::string(hex);
+            };
+            std::string range = f.high == kInt32Max
+                                    ? "is below " + std::to_string(f.low)
+                                    : "is outside " + text(f.low) + ".." + text(f.high);
+            warnings.emplace_back(
+                it->second, fileName_ + ":" + std::to_string(it->second) + ": warning: " + f.name +
+                                " = " + text(value) + " " + range +
+                                (f.meaning ? std::string(" (") + f.meaning + ")" : std::string()) +
+                                "; it is stored as given");
+        }
+        std::sort(warnings.begin(), warnings.end());
+        for (const auto& [line, message] : warnings) {
+            checks_.Warning(message);
         }
     }
 
@@ -506,6 +566,7 @@ class TCompiler {
 
     std::string_view source_;
     const std::string& fileName_;
+    const TCompileChecks& checks_;
     TScenarioFile file_;
     int lineNumber_ = 0;
     std::string_view line_;
@@ -519,7 +580,8 @@ class TCompiler {
 };
 }  // namespace
 
-TScenarioFile CompileSource(std::string_view utf8Source, const std::string& fileName) {
-    return TCompiler(utf8Source, fileName).Run();
+TScenarioFile CompileSource(std::string_view utf8Source, const std::string& fileName,
+                            const TCompileChecks& checks) {
+    return TCompiler(utf8Source, fileName, checks).Run();
 }
 }  // namespace tavri::tool

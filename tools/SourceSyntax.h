@@ -25,6 +25,20 @@ struct THeaderField {
     int32_t CNovelFileHeader::*number2 = nullptr;  // Point: y
     uint8_t CNovelFileHeader::*byte = nullptr;
     uint32_t CNovelFileHeader::*colour = nullptr;
+    // The values the player gives a meaning (Int, Byte and Colour fields); the compiler warns
+    // about others, which it still stores. Reserved fields have no range.
+    bool ranged = false;
+    int64_t low = 0, high = 0;
+    const char* meaning = nullptr;  // what the values mean, for the warning; may be null
+
+    THeaderField Range(int64_t from, int64_t to, const char* what = nullptr) const {
+        THeaderField f = *this;
+        f.ranged = true;
+        f.low = from;
+        f.high = to;
+        f.meaning = what;
+        return f;
+    }
 };
 
 // In file order.

@@ -1,6 +1,7 @@
 // The authoring side's command-line tool: compile and decompile scenarios, pack a novel into a
 // copy of the player, and list or unpack a packaged novel.
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "ScenarioFile.h"
 #include "ScenarioSource.h"
 #include "platform/FileSystem.h"
+#include "platform/SafeOutput.h"
 #include "platform/TextEncoding.h"
 
 namespace {
@@ -23,12 +25,21 @@ const char kUsage[] =
     "  tavri-tool compile SOURCE OUTPUT.qke\n"
     "  tavri-tool decompile INPUT.qke [OUTPUT]      (standard output without OUTPUT)\n"
     "  tavri-tool pack FOLDER OUTPUT [--player PATH] [--scenario FILE] [--seed N]\n"
+    "                  [--no-sound-engine]\n"
     "  tavri-tool list PROGRAM\n"
-    "  tavri-tool unpack PROGRAM FOLDER\n";
+    "  tavri-tool unpack PROGRAM FOLDER [--force]\n"
+    "\n"
+    "An output is written whole or not at all, and never over one of the command's inputs.\n"
+    "pack refuses a novel without QKSound.qkx unless --no-sound-engine is given; unpack\n"
+    "replaces existing files only with --force and never writes through a symbolic link.\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
     return 2;
+}
+
+void Notice(const std::string& line) {
+    std::fprintf(stderr, "tavri-tool: %s\n", line.c_str());
 }
 
 std::vector<uint8_t> ReadOrThrow(const std::string& path) {
@@ -39,25 +50,26 @@ std::vector<uint8_t> ReadOrThrow(const std::string& path) {
     return *std::move(bytes);
 }
 
-void WriteOrThrow(const std::string& path, const std::vector<uint8_t>& bytes) {
-    if (!platform::WriteWholeFile(path, bytes)) {
-        throw EToolError("cannot write " + path);
-    }
-}
-
 int Compile(const std::vector<std::string>& args) {
     if (args.size() != 2) {
         return Usage();
     }
+    RefuseOutputOverInputs(args[1], {{"the source", args[0]}});
     std::vector<uint8_t> source = ReadOrThrow(args[0]);
-    TScenarioFile file = CompileSource(std::string(source.begin(), source.end()), args[0]);
-    WriteOrThrow(args[1], file.ToBytes());
+    TCompileChecks checks;
+    checks.PlayableVersionOnly = true;
+    checks.Warning = Notice;
+    TScenarioFile file = CompileSource(std::string(source.begin(), source.end()), args[0], checks);
+    WriteOutputFile(args[1], file.ToBytes());
     return 0;
 }
 
 int Decompile(const std::vector<std::string>& args) {
     if (args.empty() || args.size() > 2) {
         return Usage();
+    }
+    if (args.size() == 2) {
+        RefuseOutputOverInputs(args[1], {{"the scenario", args[0]}});
     }
     TScenarioFile file;
     try {
@@ -70,7 +82,7 @@ int Decompile(const std::vector<std::string>& args) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    WriteOrThrow(args[1], std::vector<uint8_t>(text.begin(), text.end()));
+    WriteOutputFile(args[1], std::vector<uint8_t>(text.begin(), text.end()));
     return 0;
 }
 
@@ -93,6 +105,8 @@ int Pack(const std::vector<std::string>& args) {
             } catch (const std::exception&) {
                 throw EToolError("--seed takes a number");
             }
+        } else if (a == "--no-sound-engine") {
+            options.WithoutSoundEngine = true;
         } else {
             positional.push_back(a);
         }
@@ -105,6 +119,7 @@ int Pack(const std::vector<std::string>& args) {
     if (options.PlayerPath.empty()) {
         options.PlayerPath = platform::NativeFolderOf(platform::ExecutablePath()) + "TavriNovelRun";
     }
+    options.Notice = Notice;
     TPackReport report = PackNovel(options);
     std::printf("%s: %zu entries after byte %lld\n", options.OutputPath.c_str(),
                 report.Entries.size(), static_cast<long long>(report.ArchiveStart));
@@ -126,20 +141,43 @@ int List(const std::vector<std::string>& args) {
 }
 
 int Unpack(const std::vector<std::string>& args) {
-    if (args.size() != 2) {
+    TUnpackOptions options;
+    std::vector<std::string> positional;
+    for (const std::string& a : args) {
+        if (a == "--force") {
+            options.Force = true;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2) {
         return Usage();
     }
-    std::vector<std::string> skipped = UnpackArchive(args[0], args[1]);
-    for (const std::string& name : skipped) {
-        std::fprintf(stderr, "tavri-tool: skipped \"%s\": unsafe name or bytes outside the file\n",
-                     name.c_str());
+    TUnpackReport report;
+    try {
+        report = UnpackNovel(positional[0], positional[1], options);
+    } catch (const EUnpackError& e) {
+        Notice(e.what());
+        Notice(e.Written.size() == 1 ? std::string("1 file was written in full before it stopped:")
+                                     : std::to_string(e.Written.size()) +
+                                           " files were written in full before it stopped:");
+        for (const std::string& path : e.Written) {
+            std::fprintf(stderr, "  %s\n", path.c_str());
+        }
+        return 1;
     }
-    return skipped.empty() ? 0 : 1;
+    for (const TSkippedEntry& skipped : report.Skipped) {
+        Notice("skipped \"" + skipped.Name + "\": " + skipped.Reason);
+    }
+    return report.Skipped.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit then fails like any other, and is reported and undone,
+    // instead of killing the tool with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         return Usage();
     }

@@ -61,9 +61,16 @@ TEST(Packager, PackedNovelPlaysListsAndUnpacks) {
     EXPECT_EQ(platform::ReadWholeFile(back + "画像/表示.png"),
               platform::ReadWholeFile(n.folder + "画像/表示.png"));
 
-    // Packing again from the finished program drops its old archive.
+    // Packing again from the finished program drops its old archive, and says so. (The engine
+    // it carried goes with it: none lies beside this "player".)
     std::string again = n.dir.path() + "Again";
-    PackNovel({n.folder, again, out, {}, 7u});
+    std::vector<std::string> notices;
+    TPackOptions repack{n.folder, again, out, {}, 7u};
+    repack.WithoutSoundEngine = true;
+    repack.Notice = [&](const std::string& line) { notices.push_back(line); };
+    PackNovel(repack);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind(out + " already carries ", 0), 0u) << notices[0];
     EXPECT_EQ(ListArchive(again).ArchiveStart, int64_t(size));
     EXPECT_NE(platform::ReadWholeFile(again), platform::ReadWholeFile(out));  // another seed
 }
